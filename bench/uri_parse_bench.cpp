@@ -1,34 +1,21 @@
-// ns per URL for parse_uri (under its C++ and its C name) over realistic URLs, and strremove on
-// back-to-back markers, each against the word-for-word reading of the algorithm.
+// ns per URL for parse_uri (under its C++ and its C name) over realistic URLs, against the copy
+// floor and the word-for-word reading of the algorithm, with the ratios printed at the end; and
+// strremove on back-to-back markers, against the word-for-word reading.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "literal_reference.h"
+#include "realistic_urls.h"
 #include "uri_parse.h"
 
 namespace {
 
 using urisplit::FIELD_BUFFER_SIZE;
-
-const char *const REALISTIC_URLS[] = {
-    "http://example.com",
-    "http://example.com/",
-    "http://localhost:8080/",
-    "http://www.example.org/index.html",
-    "http://127.0.0.1:5000/api/v1/users?id=42",
-    "http://en.wikipedia.org/wiki/Uniform_Resource_Identifier#Syntax",
-    "http://cdn.example.net:8443/static/js/app.3f9a1c.min.js?v=20261208",
-    "http://user:secret@intranet.example.com:8000/reports/2026/q4.pdf",
-    "http://search.example.com/search?q=split+url+c%2B%2B&lang=en&page=2&safe=off",
-    "http://[2001:db8::1]:8080/status",
-    "http://proxy.example.com:3128/http://inner.example.com/path",
-    "http://shop.example.co.uk/catalog/category/electronics/computers/laptops/"
-    "product-1234567890?utm_source=newsletter&utm_medium=email&utm_campaign=winter_sale_2026"
-    "&ref=homepage_banner#reviews",
-};
-constexpr std::size_t URL_COUNT = sizeof REALISTIC_URLS / sizeof *REALISTIC_URLS;
 
 struct Fields {
     char host[FIELD_BUFFER_SIZE], path[FIELD_BUFFER_SIZE], port[FIELD_BUFFER_SIZE];
@@ -57,7 +44,7 @@ void BM_parse_realistic(benchmark::State &state) {
     report_ns_per_url(state);
 }
 
-// The floor: only the copy of each text into the scratch buffer.
+// Only the copy of each text into the scratch buffer, which every row pays.
 int copy_only(char *, char *, char *, char *) {
     return 0;
 }
@@ -82,9 +69,36 @@ void marker_counts(benchmark::internal::Benchmark *benchmark) {
     benchmark->Complexity();
 }
 
+// The console's report, followed by the split's ns per URL as a ratio of the copy floor's and of
+// the literal reading's (medians where the runs were repeated).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            auto counter = run.counters.find("ns_per_url");
+            if (counter == run.counters.end()) continue;
+            if (run.aggregate_name.empty() || run.aggregate_name == "median")
+                ns_per_url_[run.run_name.function_name] = counter->second.value;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        double split = ns_per_url_["BM_parse_uri"], floor = ns_per_url_["BM_copy_floor"];
+        double literal = ns_per_url_["BM_parse_uri_literal"];
+        if (split > 0 && floor > 0 && literal > 0)
+            std::printf("parse_uri: %.2f times the copy floor, %.2f of the literal reading\n",
+                        split / floor, split / literal);
+    }
+
+private:
+    std::map<std::string, double> ns_per_url_;
+};
+
 }  // namespace
 
 BENCHMARK_TEMPLATE(BM_parse_realistic, copy_only)->Name("BM_copy_only");
+BENCHMARK_TEMPLATE(BM_parse_realistic, copy_floor)->Name("BM_copy_floor");
 BENCHMARK_TEMPLATE(BM_parse_realistic, urisplit::parse_uri)->Name("BM_parse_uri");
 BENCHMARK_TEMPLATE(BM_parse_realistic, urisplit_parse_uri)->Name("BM_parse_uri_c_name");
 BENCHMARK_TEMPLATE(BM_parse_realistic, literal::parse_uri)->Name("BM_parse_uri_literal");
@@ -95,4 +109,10 @@ BENCHMARK_TEMPLATE(BM_strremove_markers, literal::strremove)
     ->Name("BM_strremove_literal")
     ->Apply(marker_counts);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}
